@@ -15,9 +15,9 @@ struct ConninfoRow {
     const char* says; // part of the refusal's message
 };
 
-class ConnectionStringRows : public ::testing::TestWithParam<ConninfoRow> {};
+class PgConnectionStringRows : public ::testing::TestWithParam<ConninfoRow> {};
 
-TEST_P(ConnectionStringRows, PasswordsAreRefusedAndKeepalivesAdded) {
+TEST_P(PgConnectionStringRows, PasswordsAreRefusedAndKeepalivesAdded) {
     const ConninfoRow& row = GetParam();
     QString completed;
     const Result r = pg::prepareConnectionString(QString::fromUtf8(row.conninfo), &completed);
@@ -34,7 +34,7 @@ TEST_P(ConnectionStringRows, PasswordsAreRefusedAndKeepalivesAdded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, ConnectionStringRows,
+    Rows, PgConnectionStringRows,
     ::testing::Values(ConninfoRow{"PasswordKeyword", "host=/tmp dbname=x password=secret", false, "password"},
                       ConninfoRow{"UriWithPassword", "postgresql://vrq:secret@localhost/x", false,
                                   "password"},
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConninfoRow{"Unparsable", "host='unterminated", false, "not understood"}),
     RowName());
 
-TEST(ConnectionString, KeepalivesTheStringSetsAreKept) {
+TEST(PgConnectionString, KeepalivesTheStringSetsAreKept) {
     QString completed;
     ASSERT_TRUE(pg::prepareConnectionString(QStringLiteral("host=/tmp keepalives_idle=60"), &completed).ok());
     EXPECT_TRUE(completed.contains(QStringLiteral("keepalives_idle=60")));
@@ -57,13 +57,13 @@ struct StateRow {
     Failure failure;
 };
 
-class SqlStateRows : public ::testing::TestWithParam<StateRow> {};
+class PgSqlStateRows : public ::testing::TestWithParam<StateRow> {};
 
-TEST_P(SqlStateRows, MapToTheirFailure) {
+TEST_P(PgSqlStateRows, MapToTheirFailure) {
     EXPECT_EQ(pg::failureForSqlState(QString::fromLatin1(GetParam().sqlState)), GetParam().failure);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SqlStateRows,
+INSTANTIATE_TEST_SUITE_P(Rows, PgSqlStateRows,
                          ::testing::Values(StateRow{"UniqueViolation", "23505", Failure::Duplicate},
                                            StateRow{"SerializationFailure", "40001", Failure::Retry},
                                            StateRow{"Deadlock", "40P01", Failure::Retry},
@@ -77,34 +77,34 @@ class PgServer : public ::testing::Test {
 protected:
     void SetUp() override {
         VRQ_NEED_PG_SERVER();
-        db_ = std::make_unique<PgTestDatabase>();
-        ASSERT_TRUE(db_->created()) << db_->error().toStdString();
-        const Result r = conn_.open(db_->conninfo());
+        m_db = std::make_unique<PgTestDatabase>();
+        ASSERT_TRUE(m_db->created()) << m_db->error().toStdString();
+        const Result r = m_conn.open(m_db->conninfo());
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         ASSERT_TRUE(
-            conn_.exec(QStringLiteral("CREATE TABLE item (id integer PRIMARY KEY, label text)")).ok());
-        ASSERT_TRUE(conn_
+            m_conn.exec(QStringLiteral("CREATE TABLE item (id integer PRIMARY KEY, label text)")).ok());
+        ASSERT_TRUE(m_conn
                         .prepare(QStringLiteral("insert_item"),
                                  QStringLiteral("INSERT INTO item (id, label) VALUES ($1, $2)"), 2)
                         .ok());
-        ASSERT_TRUE(conn_
+        ASSERT_TRUE(m_conn
                         .prepare(QStringLiteral("select_item"),
                                  QStringLiteral("SELECT id, label FROM item WHERE id = $1"), 1)
                         .ok());
     }
-    std::unique_ptr<PgTestDatabase> db_;
-    pg::Connection conn_;
+    std::unique_ptr<PgTestDatabase> m_db;
+    pg::Connection m_conn;
 };
 
 TEST_F(PgServer, PreparedRoundTripKeepsNullAndNonAscii) {
     const QString text = QStringLiteral("Müller – Ørsted 東京");
-    ASSERT_TRUE(conn_.execPrepared(QStringLiteral("insert_item"), {QStringLiteral("1"), text}).ok());
-    ASSERT_TRUE(conn_.execPrepared(QStringLiteral("insert_item"), {QStringLiteral("2"), std::nullopt}).ok());
+    ASSERT_TRUE(m_conn.execPrepared(QStringLiteral("insert_item"), {QStringLiteral("1"), text}).ok());
+    ASSERT_TRUE(m_conn.execPrepared(QStringLiteral("insert_item"), {QStringLiteral("2"), std::nullopt}).ok());
     pg::Rows rows;
-    ASSERT_TRUE(conn_.execPrepared(QStringLiteral("select_item"), {QStringLiteral("1")}, &rows).ok());
+    ASSERT_TRUE(m_conn.execPrepared(QStringLiteral("select_item"), {QStringLiteral("1")}, &rows).ok());
     ASSERT_EQ(rows.values.size(), 1u);
     EXPECT_EQ(rows.values[0][1], text);
-    ASSERT_TRUE(conn_.execPrepared(QStringLiteral("select_item"), {QStringLiteral("2")}, &rows).ok());
+    ASSERT_TRUE(m_conn.execPrepared(QStringLiteral("select_item"), {QStringLiteral("2")}, &rows).ok());
     ASSERT_EQ(rows.values.size(), 1u);
     EXPECT_FALSE(rows.values[0][1].has_value());
 }
@@ -116,18 +116,18 @@ TEST_F(PgServer, PipelineOf500InsertsGivesEveryResult) {
             {QStringLiteral("insert_item"), {QString::number(i), QStringLiteral("row %1").arg(i)}});
     }
     std::vector<pg::Rows> results;
-    const Result r = conn_.execBatch(batch, &results);
+    const Result r = m_conn.execBatch(batch, &results);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     ASSERT_EQ(results.size(), 500u);
     for (const pg::Rows& one : results) {
         EXPECT_EQ(one.affected, 1);
     }
     pg::Rows count;
-    ASSERT_TRUE(conn_.prepare(QStringLiteral("count"), QStringLiteral("SELECT count(*) FROM item"), 0).ok());
-    ASSERT_TRUE(conn_.execPrepared(QStringLiteral("count"), {}, &count).ok());
+    ASSERT_TRUE(m_conn.prepare(QStringLiteral("count"), QStringLiteral("SELECT count(*) FROM item"), 0).ok());
+    ASSERT_TRUE(m_conn.execPrepared(QStringLiteral("count"), {}, &count).ok());
     EXPECT_EQ(count.values.at(0).at(0), QStringLiteral("500"));
     // The connection is usable again after the batch.
-    EXPECT_TRUE(conn_.exec(QStringLiteral("SELECT 1")).ok());
+    EXPECT_TRUE(m_conn.exec(QStringLiteral("SELECT 1")).ok());
 }
 
 TEST_F(PgServer, PipelineReportsTheFailingStatement) {
@@ -135,10 +135,10 @@ TEST_F(PgServer, PipelineReportsTheFailingStatement) {
         {QStringLiteral("insert_item"), {QStringLiteral("1"), QStringLiteral("a")}},
         {QStringLiteral("insert_item"), {QStringLiteral("1"), QStringLiteral("b")}},
         {QStringLiteral("insert_item"), {QStringLiteral("3"), QStringLiteral("c")}}};
-    const Result r = conn_.execBatch(batch);
+    const Result r = m_conn.execBatch(batch);
     EXPECT_EQ(pg::failureOf(r), Failure::Duplicate);
     EXPECT_TRUE(r.message.contains(QStringLiteral("insert_item (2 of 3)"))) << r.message.toStdString();
-    EXPECT_TRUE(conn_.exec(QStringLiteral("SELECT 1")).ok());
+    EXPECT_TRUE(m_conn.exec(QStringLiteral("SELECT 1")).ok());
 }
 
 struct ServerStateRow {
@@ -147,25 +147,25 @@ struct ServerStateRow {
     Failure failure;
 };
 
-class ServerStateRows : public PgServer, public ::testing::WithParamInterface<ServerStateRow> {};
+class PgServerStateRows : public PgServer, public ::testing::WithParamInterface<ServerStateRow> {};
 
-TEST_P(ServerStateRows, MapToTheirFailure) {
+TEST_P(PgServerStateRows, MapToTheirFailure) {
     ASSERT_TRUE(
-        conn_.execPrepared(QStringLiteral("insert_item"), {QStringLiteral("1"), QStringLiteral("a")}).ok());
-    ASSERT_TRUE(conn_.exec(QStringLiteral("CREATE ROLE vrq_norights_%1 NOLOGIN").arg(db_->name())).ok());
-    ASSERT_TRUE(conn_.exec(QStringLiteral("GRANT vrq_norights_%1 TO vrq").arg(db_->name())).ok());
+        m_conn.execPrepared(QStringLiteral("insert_item"), {QStringLiteral("1"), QStringLiteral("a")}).ok());
+    ASSERT_TRUE(m_conn.exec(QStringLiteral("CREATE ROLE vrq_norights_%1 NOLOGIN").arg(m_db->name())).ok());
+    ASSERT_TRUE(m_conn.exec(QStringLiteral("GRANT vrq_norights_%1 TO vrq").arg(m_db->name())).ok());
     const QString sql =
         QString::fromUtf8(GetParam().sql)
-            .replace(QStringLiteral("@ROLE@"), QStringLiteral("vrq_norights_%1").arg(db_->name()));
-    const Result r = conn_.exec(sql);
+            .replace(QStringLiteral("@ROLE@"), QStringLiteral("vrq_norights_%1").arg(m_db->name()));
+    const Result r = m_conn.exec(sql);
     EXPECT_EQ(pg::failureOf(r), GetParam().failure) << r.message.toStdString();
     EXPECT_FALSE(r.message.isEmpty());
-    conn_.exec(QStringLiteral("RESET ROLE"));
-    conn_.exec(QStringLiteral("DROP ROLE IF EXISTS vrq_norights_%1").arg(db_->name()));
+    m_conn.exec(QStringLiteral("RESET ROLE"));
+    m_conn.exec(QStringLiteral("DROP ROLE IF EXISTS vrq_norights_%1").arg(m_db->name()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, ServerStateRows,
+    Rows, PgServerStateRows,
     ::testing::Values(
         ServerStateRow{"DuplicateKey", "INSERT INTO item VALUES (1, 'b')", Failure::Duplicate},
         ServerStateRow{"MissingTable", "SELECT * FROM no_such_table", Failure::Other},
@@ -177,17 +177,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PgServer, TerminatedBackendIsConnectionLost) {
     pg::Connection other;
-    ASSERT_TRUE(other.open(db_->conninfo()).ok());
+    ASSERT_TRUE(other.open(m_db->conninfo()).ok());
     pg::Rows pid;
-    ASSERT_TRUE(conn_.prepare(QStringLiteral("pid"), QStringLiteral("SELECT pg_backend_pid()"), 0).ok());
-    ASSERT_TRUE(conn_.execPrepared(QStringLiteral("pid"), {}, &pid).ok());
+    ASSERT_TRUE(m_conn.prepare(QStringLiteral("pid"), QStringLiteral("SELECT pg_backend_pid()"), 0).ok());
+    ASSERT_TRUE(m_conn.execPrepared(QStringLiteral("pid"), {}, &pid).ok());
     ASSERT_TRUE(
         other.exec(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(*pid.values.at(0).at(0)))
             .ok());
-    const Result single = conn_.exec(QStringLiteral("SELECT 1"));
+    const Result single = m_conn.exec(QStringLiteral("SELECT 1"));
     EXPECT_EQ(pg::failureOf(single), Failure::ConnectionLost) << single.message.toStdString();
     const Result batch =
-        conn_.execBatch({{QStringLiteral("insert_item"), {QStringLiteral("1"), QStringLiteral("a")}}});
+        m_conn.execBatch({{QStringLiteral("insert_item"), {QStringLiteral("1"), QStringLiteral("a")}}});
     EXPECT_EQ(pg::failureOf(batch), Failure::ConnectionLost) << batch.message.toStdString();
 }
 
